@@ -19,6 +19,9 @@ namespace {
 
 using namespace amdgpu;
 
+// The NULs put after each input: one EDID block's worth, as captured trees pad their files.
+constexpr std::size_t kPadding = 128;
+
 void require(bool condition) {
     if (!condition) std::abort();
 }
@@ -60,7 +63,7 @@ const ClockLevel* findLevelAtIndex(const std::vector<ClockLevel>& levels, int in
 // The point of an index, in either kind of curve.
 const auto findPointAtIndex = [](const auto& points, int index) { return findPoint(points, index); };
 
-void checkOdClkVoltage(std::string_view text) {
+void checkOdClkVoltage(std::string_view text, std::string_view padded) {
     const OdClkVoltage od = parseOdClkVoltage(text);
     for (const auto* levels : {&od.sclk, &od.mclk, &od.cclk})
         entriesFromText(text, *levels, findLevelAtIndex, &ClockLevel::mhz, &ClockLevel::mv);
@@ -83,7 +86,7 @@ void checkOdClkVoltage(std::string_view text) {
     require(od.unparsedLines >= 0);
     if (!od.recognised) require(od == OdClkVoltage{});
 
-    require(parseOdClkVoltage(std::string(text) + std::string(64, '\0')) == od);
+    require(parseOdClkVoltage(padded) == od);
 
     const std::string rendered = amdgpu::samples::render(od);
     OdClkVoltage expected = od;
@@ -92,12 +95,12 @@ void checkOdClkVoltage(std::string_view text) {
     require(parseOdClkVoltage(rendered) == expected);
 }
 
-void checkFanCtrl(std::string_view text) {
+void checkFanCtrl(std::string_view text, std::string_view padded) {
     const FanCurve curve = parseFanCurve(text);
     entriesFromText(text, curve.points, findPointAtIndex, &FanCurvePoint::celsius, &FanCurvePoint::percent);
     fromText(text, curve.celsius);
     fromText(text, curve.percent);
-    require(parseFanCurve(std::string(text) + std::string(64, '\0')) == curve);
+    require(parseFanCurve(padded) == curve);
 
     const FanSetting setting = parseFanSetting(text);
     fromText(text, setting.value);
@@ -107,9 +110,8 @@ void checkFanCtrl(std::string_view text) {
     require(text.find(setting.header) != std::string_view::npos);
 }
 
-// A sensor's number is in the text, and a page of NUL padding changes nothing.
-void checkSensors(std::string_view text) {
-    const std::string padded = std::string(text) + std::string(64, '\0');
+// A sensor's number is in the text, and NUL padding changes nothing.
+void checkSensors(std::string_view text, std::string_view padded) {
     const std::optional<int> clock = parseActiveDpmClock(text);
     fromText(text, clock);
     if (clock) require(*clock >= 0 && text.find('*') != std::string_view::npos);
@@ -125,22 +127,25 @@ void checkSensors(std::string_view text) {
         require(convert(padded) == convert(text));
 }
 
-void checkEdid(std::string_view bytes) {
+void checkEdid(std::string_view bytes, std::string_view padded) {
     const std::optional<std::string> name = edidMonitorName(bytes);
     if (!name) return;
     require(!name->empty() && name->size() <= 13 && name->front() != ' ' && name->back() != ' ');
     for (const char c : *name) require(c >= 0x20 && c <= 0x7E);
     require(bytes.substr(0, kEdidBlockSize).find(*name) != std::string_view::npos);
-    require(edidMonitorName(std::string(bytes) + std::string(128, '\0')) == name);
+    require(edidMonitorName(padded) == name);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    checkOdClkVoltage(text);
-    checkFanCtrl(text);
-    checkSensors(text);
-    checkEdid(text);
+    // The same text followed by a block of NULs, as some captured trees are padded: every reader
+    // must read from it what it reads from the text.
+    const std::string padded = std::string(text) + std::string(kPadding, '\0');
+    checkOdClkVoltage(text, padded);
+    checkFanCtrl(text, padded);
+    checkSensors(text, padded);
+    checkEdid(text, padded);
     return 0;
 }

@@ -89,10 +89,10 @@ FanSetting parseFanSetting(std::string_view input) {
     FanSetting setting;
     Section section = Section::None;
     int linesInSection = 0;
-    const std::vector<std::string_view> lines = text::lines(input);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const text::KeyedLine line = text::splitKey(lines[i]);
-        if (i + 1 == lines.size() && !lastLineEnded(input) && !text::isHeader(line)) {
+    const text::Lines lines = text::lines(input);
+    for (auto at = lines.begin(); at != lines.end(); ++at) {
+        const text::KeyedLine line = text::splitKey(*at);
+        if (std::next(at) == lines.end() && !lastLineEnded(input) && !text::isHeader(line)) {
             ++setting.unparsedLines;
             break;
         }

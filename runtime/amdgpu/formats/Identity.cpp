@@ -11,14 +11,6 @@ namespace amdgpu {
 
 namespace {
 
-std::string_view trimAll(std::string_view s) {
-    while (!s.empty() && (text::isBlank(s.front()) || s.front() == '\n' || s.front() == '\0'))
-        s.remove_prefix(1);
-    while (!s.empty() && (text::isBlank(s.back()) || s.back() == '\n' || s.back() == '\0'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Hex digits only (no prefix), value at most max.
 std::optional<unsigned> hexUpTo(std::string_view s, unsigned max) {
     unsigned value = 0;
@@ -34,7 +26,7 @@ void appendHex(std::string& out, unsigned value, int digits) {
 }  // namespace
 
 std::optional<std::uint16_t> parseHexId(std::string_view input) {
-    std::string_view s = trimAll(input);
+    std::string_view s = text::trimPadding(input);
     if (s.starts_with("0x") || s.starts_with("0X")) s.remove_prefix(2);
     const std::optional<unsigned> value = hexUpTo(s, 0xFFFF);
     if (!value) return std::nullopt;
@@ -54,7 +46,7 @@ std::map<std::string, std::string, std::less<>> parseUevent(std::string_view inp
 }
 
 std::optional<PciIdPair> parsePciIdPair(std::string_view input) {
-    const std::string_view s = trimAll(input);
+    const std::string_view s = text::trimPadding(input);
     const std::size_t colon = s.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     const std::optional<unsigned> vendor = hexUpTo(s.substr(0, colon), 0xFFFF);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "formats/Text.h"
 #include "formats/Values.h"
@@ -33,8 +32,11 @@ std::optional<double> scaled(std::string_view text, std::int64_t min, double div
 
 // The one word of the file, without its newline (or the NUL padding of a capture).
 std::string_view word(std::string_view text) {
-    const std::vector<std::string_view> lines = text::lines(text);
-    return lines.size() == 1 ? lines.front() : std::string_view();
+    const text::Lines lines = text::lines(text);
+    auto line = lines.begin();
+    if (line == lines.end()) return {};
+    const std::string_view first = *line;
+    return ++line == lines.end() ? first : std::string_view();
 }
 
 // A level's index, or "S" for the deep-sleep level the newer kernels print first.

@@ -15,41 +15,69 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool isUnitChar(char c) { return isLetter(c) || c == '%'; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Blanks, newlines and NULs. A table rather than a chain of comparisons: a captured page is mostly
+// NULs, passed over one byte at a time.
+constexpr auto kPadding = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {' ', '\t', '\r', '\v', '\f', '\n', '\0'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool isPadding(char c) { return kPadding[static_cast<unsigned char>(c)]; }
+
+// The first c at or after from, or the text's size: memchr, since the text may be a page of
+// anything and this is the one pass every reader makes over all of it.
+std::size_t findFrom(std::string_view text, std::size_t from, char c) {
+    if (from >= text.size()) return text.size();
+    const void* found = std::memchr(text.data() + from, c, text.size() - from);
+    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+}
+
 }  // namespace
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
+// The trims walk pointers rather than calling string_view's members: they run over every byte of
+// every line, and the members are not always inlined in a sanitized build.
 std::string_view trim(std::string_view s) {
-    std::size_t begin = 0;
-    std::size_t end = s.size();
-    while (begin < end && isBlank(s[begin])) ++begin;
-    while (end > begin && isBlank(s[end - 1])) --end;
-    return s.substr(begin, end - begin);
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    while (begin < end && isBlank(*begin)) ++begin;
+    while (end > begin && isBlank(end[-1])) --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
 }
 
-std::vector<std::string_view> lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    if (text.empty()) return out;
-    // The breaks are found with memchr: the text may be a page of anything, and this is the one
-    // pass every reader makes over all of it. The next break of each kind is kept, so no byte is
-    // searched twice.
-    const char* const end = text.data() + text.size();
-    const auto next = [end](const char* from, char c) {
-        const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
-        return found != nullptr ? static_cast<const char*>(found) : end;
-    };
-    const char* newline = next(text.data(), '\n');
-    const char* nul = next(text.data(), '\0');
-    for (const char* start = text.data();;) {
-        if (newline < start) newline = next(start, '\n');
-        if (nul < start) nul = next(start, '\0');
-        const char* const stop = std::min(newline, nul);
-        const std::string_view line = trim(std::string_view(start, static_cast<std::size_t>(stop - start)));
-        if (!line.empty()) out.push_back(line);
-        if (stop == end) break;
-        start = stop + 1;
+std::string_view trimPadding(std::string_view s) {
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    while (begin < end && isPadding(*begin)) ++begin;
+    while (end > begin && isPadding(end[-1])) --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+Lines::iterator::iterator(std::string_view text) : text_(text), next_(0) {
+    // The next break of each kind is kept, so no byte is searched twice.
+    newline_ = findFrom(text_, 0, '\n');
+    nul_ = findFrom(text_, 0, '\0');
+    advance();
+}
+
+void Lines::iterator::advance() {
+    const std::size_t size = text_.size();
+    while (next_ != std::string_view::npos) {
+        // What comes before a line's first word is dropped anyway: runs of NULs and empty lines
+        // are passed over here, without a search for the next break each.
+        while (next_ < size && isPadding(text_.data()[next_])) ++next_;
+        if (next_ == size) break;
+        if (newline_ < next_) newline_ = findFrom(text_, next_, '\n');
+        if (nul_ < next_) nul_ = findFrom(text_, next_, '\0');
+        const std::size_t stop = std::min(newline_, nul_);
+        line_ = trim(std::string_view(text_.data() + next_, stop - next_));
+        next_ = stop == size ? std::string_view::npos : stop + 1;
+        return;
     }
-    return out;
+    next_ = std::string_view::npos;
+    line_ = {};
 }
 
 std::optional<int> toInt(std::string_view s) {
@@ -90,8 +118,8 @@ bool startsWithNumber(std::string_view line) {
     return !line.empty() && (isDigit(line.front()) || line.front() == '-' || line.front() == '+');
 }
 
-std::optional<std::vector<Quantity>> quantities(std::string_view rest) {
-    std::vector<Quantity> out;
+std::optional<Quantities> quantities(std::string_view rest) {
+    Quantities out;
     bool lastHasUnit = true;
     std::size_t i = 0;
     while (i < rest.size()) {
@@ -115,7 +143,7 @@ std::optional<std::vector<Quantity>> quantities(std::string_view rest) {
         if (number.empty()) {
             // A unit standing apart from its number ("800 Mhz").
             if (lastHasUnit || out.empty()) return std::nullopt;
-            out.back().unit = unit;
+            out.setLastUnit(unit);
             lastHasUnit = true;
             continue;
         }

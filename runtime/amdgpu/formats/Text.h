@@ -5,21 +5,74 @@
 // come from printf widths (%10u), so any run of blanks separates tokens; units are glued to their
 // number ("800Mhz", "-450mv") and their case differs between generations.
 
+#include <array>
 #include <charconv>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
-#include <vector>
 
 namespace amdgpu::text {
 
 bool isBlank(char c);
 std::string_view trim(std::string_view s);
+// Blanks, newlines and NULs off both ends: a single-value file with its newline, or a captured one
+// padded with NULs to a page.
+std::string_view trimPadding(std::string_view s);
 
-// The lines of a text, split at '\n' and '\0', trimmed, empty ones dropped.
-std::vector<std::string_view> lines(std::string_view text);
+// The lines of a text, split at '\n' and '\0', trimmed, empty ones dropped. They are walked in
+// place, one at a time: every reader goes over a whole page this way, and none of them needs the
+// lines kept.
+class Lines {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string_view*;
+        using reference = std::string_view;
+
+        iterator() = default;
+        std::string_view operator*() const { return line_; }
+        iterator& operator++() {
+            advance();
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            advance();
+            return before;
+        }
+        // Lines of one text are told apart by where they start; the end has none.
+        bool operator==(const iterator& other) const { return line_.data() == other.line_.data(); }
+
+    private:
+        friend class Lines;
+        explicit iterator(std::string_view text);
+        void advance();
+
+        std::string_view text_;
+        std::size_t next_ = std::string_view::npos;  // where the next line starts; npos past the last
+        std::size_t newline_ = 0;                     // the next '\n' at or after next_, or the size
+        std::size_t nul_ = 0;                         // the next '\0' likewise
+        std::string_view line_;
+    };
+
+    explicit Lines(std::string_view text) : text_(text) {}
+    iterator begin() const { return iterator(text_); }
+    iterator end() const { return iterator(); }
+    bool empty() const { return begin() == end(); }
+    std::string_view front() const { return *begin(); }
+
+private:
+    std::string_view text_;
+};
+
+inline Lines lines(std::string_view text) { return Lines(text); }
 
 enum class NumberRead { Ok, Malformed, OutOfRange };
 
@@ -70,9 +123,38 @@ struct Quantity {
     int value = 0;
     std::string_view unit;  // as printed, possibly empty
 };
+
+// The numbers of one line. No kernel line here holds more than two, so only the first two are
+// kept, in place; size() counts every one read, and a reader that wants one or two still sees a
+// line with three as a line with three.
+class Quantities {
+public:
+    static constexpr std::size_t kKept = 2;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Only for i < min(size(), kKept).
+    const Quantity& operator[](std::size_t i) const { return kept_[i]; }
+    const Quantity& front() const { return kept_[0]; }
+    const Quantity& back() const { return kept_[count_ - 1]; }
+
+    void push_back(const Quantity& q) {
+        if (count_ < kKept) kept_[count_] = q;
+        ++count_;
+    }
+    // A unit printed apart from its number belongs to the number before it.
+    void setLastUnit(std::string_view unit) {
+        if (count_ > 0 && count_ <= kKept) kept_[count_ - 1].unit = unit;
+    }
+
+private:
+    std::array<Quantity, kKept> kept_{};
+    std::size_t count_ = 0;
+};
+
 // Blank-separated numbers, each with an optional unit of letters or '%' (glued, or as the next
 // token). nullopt when any token is something else or a number does not fit int.
-std::optional<std::vector<Quantity>> quantities(std::string_view rest);
+std::optional<Quantities> quantities(std::string_view rest);
 
 // Unit comparison without regard to case ("Mhz" == "MHz" == "mhz").
 bool unitIs(std::string_view unit, std::string_view expected);

@@ -13,22 +13,8 @@
 
 namespace amdgpu {
 
-namespace {
-
-bool isPadding(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0' || c == '\v' || c == '\f';
-}
-
-std::string_view trimPadding(std::string_view s) {
-    while (!s.empty() && isPadding(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isPadding(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 Int64Value parseDecimalFile(std::string_view text) {
-    const std::string_view s = trimPadding(text);
+    const std::string_view s = text::trimPadding(text);
     if (s.empty()) return {NumberStatus::Empty, 0};
     std::int64_t value = 0;
     switch (text::readWhole(s, value)) {
