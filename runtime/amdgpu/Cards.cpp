@@ -19,27 +19,19 @@ namespace amdgpu {
 
 namespace {
 
-// "card12" -> 12; connectors ("card0-DP-1") and render nodes are not cards.
-std::optional<int> cardNumber(const std::string& name) {
-    if (name.size() <= 4 || name.size() > 12 || name.compare(0, 4, "card") != 0) return std::nullopt;
+// The number after the prefix, the whole rest of the name: "card12" -> 12, "hwmon4" -> 4;
+// connectors ("card0-DP-1"), render nodes and anything else -> nullopt.
+std::optional<int> numberAfter(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix)) return std::nullopt;
     int n = 0;
-    for (std::size_t i = 4; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return std::nullopt;
-        n = n * 10 + (name[i] - '0');
-    }
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') return std::nullopt;  // no sign
+    if (text::readWhole(digits, n) != text::NumberRead::Ok) return std::nullopt;
     return n;
 }
 
-// "hwmon4" -> 4, anything else -> nullopt.
-std::optional<int> hwmonNumber(const std::string& name) {
-    if (name.size() <= 5 || name.size() > 14 || name.compare(0, 5, "hwmon") != 0) return std::nullopt;
-    int n = 0;
-    for (std::size_t i = 5; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return std::nullopt;
-        n = n * 10 + (name[i] - '0');
-    }
-    return n;
-}
+std::optional<int> cardNumber(const std::string& name) { return numberAfter(name, "card"); }
+std::optional<int> hwmonNumber(const std::string& name) { return numberAfter(name, "hwmon"); }
 
 std::optional<std::string> readText(Attributes& files, const std::string& path) {
     ReadResult r = files.read(path);

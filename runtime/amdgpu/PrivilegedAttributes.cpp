@@ -9,8 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
+
+#include "formats/Text.h"
 
 extern char** environ;
 
@@ -250,10 +251,8 @@ int PrivilegedAttributes::writeThroughWriter(const std::string& card, const std:
         }
         std::string answer;
         if (sendAll(m_session->fd, request) && m_session->readLine(answer)) {
-            char* end = nullptr;
-            const long error = std::strtol(answer.c_str(), &end, 10);
-            if (end != answer.c_str() && *end == '\0' && error >= 0 && error < 4096)
-                return static_cast<int>(error);
+            int error = 0;
+            if (text::readWhole(answer, error) == text::NumberRead::Ok && error >= 0 && error < 4096) return error;
             endSession();
             return refuse("the privileged writer answered something else than an error number", kNotStartedNotice);
         }

@@ -22,11 +22,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "SysfsWrite.h"
 #include "WriterRules.h"
@@ -68,8 +70,15 @@ bool loadSettings(Settings& settings) {
         return false;
     }
     settings.root = root;
-    if (const char* idle = std::getenv("TACHYON_WRITER_TEST_IDLE_MS"))
-        settings.idleMilliseconds = std::atoi(idle);
+    if (const char* idle = std::getenv("TACHYON_WRITER_TEST_IDLE_MS")) {
+        const std::string_view text(idle);
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), settings.idleMilliseconds);
+        if (error != std::errc() || end != text.data() + text.size() || settings.idleMilliseconds < 0) {
+            std::fprintf(stderr, "%s (test build): TACHYON_WRITER_TEST_IDLE_MS must be a number of milliseconds\n",
+                         kName);
+            return false;
+        }
+    }
 #else
     (void)settings;
 #endif
