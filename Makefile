@@ -16,17 +16,20 @@ BENCH_DIR ?= build-bench
 BENCH_ARGS ?=
 # The Debian package builds in a folder of its own, with prefix /usr and Debian's compiler flags.
 PACKAGE_DIR ?= build-package
-# WERROR=ON makes a compiler warning fail the build in every folder (plain, sanitized, fuzzers);
-# off by default, so a newer compiler's new warning never keeps `make run` from starting the program.
-WERROR ?= OFF
+# `make test` fails on a compiler warning in every folder it builds (plain, sanitized, fuzzers), so
+# a new warning cannot land. The other targets leave a folder as it was configured (a new one
+# without it), so a newer compiler's new warning never keeps `make run` from starting the program;
+# WERROR=ON or WERROR=OFF on the command line chooses for any target.
+WERROR ?=
+WERROR_FLAG = $(if $(WERROR),-DTACHYON_WERROR=$(WERROR))
 
-.PHONY: run run-hardware test test-sanitized fuzz fuzz-long bench package deps configure build clean
+.PHONY: run run-hardware test tidy test-sanitized fuzz fuzz-long bench package deps configure build clean
 
 deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DTACHYON_WERROR=$(WERROR) $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(WERROR_FLAG) $(CMAKE_FLAGS) > /dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -42,12 +45,18 @@ run-hardware: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tachyon_hardware tachyon-sysfs-writer
 	@bash scripts/run-hardware.sh $(BUILD_DIR)/bin/amdgpu/tachyon
 
+test: WERROR = ON
 test: build
 	@bash scripts/run-tests.sh $(BUILD_DIR)
+	@bash scripts/run-tidy.sh $(BUILD_DIR)
 	@$(MAKE) --no-print-directory test-sanitized fuzz WERROR=$(WERROR)
 
+# clang-tidy's checks (.clang-tidy) over the program's own sources; make test runs it after the suite.
+tidy: build
+	@bash scripts/run-tidy.sh $(BUILD_DIR)
+
 test-sanitized: deps
-	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DTACHYON_SANITIZE=ON -DTACHYON_WERROR=$(WERROR) $(CMAKE_FLAGS) > /dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DTACHYON_SANITIZE=ON $(WERROR_FLAG) $(CMAKE_FLAGS) > /dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@bash scripts/run-tests.sh $(SANITIZE_DIR)
 

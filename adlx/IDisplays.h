@@ -26,6 +26,8 @@ protected:
     ~IADLXDisplayList() = default;
 };
 
+// A class name cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ADLX_DISPLAY_SWITCH_INTERFACE(name)                          \
     class name : public IADLXInterface {                             \
     public:                                                          \
@@ -37,6 +39,7 @@ protected:
     protected:                                                       \
         ~name() = default;                                           \
     };
+// NOLINTEND(bugprone-macro-parentheses)
 
 ADLX_DISPLAY_SWITCH_INTERFACE(IADLXDisplayFreeSync)
 ADLX_DISPLAY_SWITCH_INTERFACE(IADLXDisplayVSR)

@@ -72,7 +72,7 @@ BenchSession& BenchSession::Current() { return *g_session; }
 
 std::string BenchSession::Control(const std::string& command, const std::string& argument) {
     const char* reply = m_control(command.c_str(), argument.c_str());
-    const std::string text = reply != nullptr ? reply : "";
+    std::string text = reply != nullptr ? reply : "";
     if (text.rfind("error:", 0) == 0) {
         std::fprintf(stderr, "bench: %s %s: %s\n", command.c_str(), argument.c_str(), text.c_str());
         std::exit(1);

@@ -73,6 +73,7 @@ ChildRun RunToFirstFrame(const std::string& program, const std::string& expected
     std::remove(report.c_str());
     const std::vector<std::string> env = ChildEnvironment(report);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     std::string path = ADLXHelper::ExecutableFolder() + "/" + program;

@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libpugixml-dev
   libgtest-dev libgmock-dev
   libbenchmark-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-tidy
   fonts-dejavu-core
   libdrm-common libpci-dev pci.ids
   dpkg-dev file lintian desktop-file-utils appstream groff-base man-db

@@ -64,6 +64,7 @@ std::vector<Connector> connectors(Kernel& kernel) {
     std::vector<Connector> found;
     for (std::size_t c = 0; c < cards.size(); ++c) {
         const std::string prefix = "card" + std::to_string(cards[c].number) + "-";
+        const std::string folderPrefix = "class/drm/" + prefix;
         std::vector<std::string> names;
         for (const std::string& entry : entries) {
             if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0)
@@ -71,7 +72,7 @@ std::vector<Connector> connectors(Kernel& kernel) {
         }
         std::sort(names.begin(), names.end(), naturallyBefore);
         for (std::string& name : names)
-            found.push_back({static_cast<int>(c), "class/drm/" + prefix + name, std::move(name)});
+            found.push_back({static_cast<int>(c), folderPrefix + name, std::move(name)});
     }
     return found;
 }

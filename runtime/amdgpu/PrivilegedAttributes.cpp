@@ -42,7 +42,7 @@ std::string findWriter() {
         std::string library = info.dli_fname;
         const std::size_t slash = library.rfind('/');
         if (slash != std::string::npos) {
-            const std::string beside = library.substr(0, slash + 1) + kWriterName;
+            std::string beside = library.substr(0, slash + 1) + kWriterName;
             if (isExecutable(beside)) return beside;
         }
     }
