@@ -8,6 +8,8 @@
 // Reading `status` makes the kernel probe the connector, so it is read only when the program asks
 // for the list, once per connector, and nothing is kept beyond the call.
 
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -22,34 +24,9 @@ namespace amdgpu {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Connector order as the kernel numbers them: DP-1, DP-2, DP-10, then HDMI-A-1.
-bool naturallyBefore(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            std::size_t ei = i;
-            std::size_t ej = j;
-            while (ei < a.size() && isDigit(a[ei])) ++ei;
-            while (ej < b.size() && isDigit(b[ej])) ++ej;
-            std::string_view na = a.substr(i, ei - i);
-            std::string_view nb = b.substr(j, ej - j);
-            while (na.size() > 1 && na.front() == '0') na.remove_prefix(1);
-            while (nb.size() > 1 && nb.front() == '0') nb.remove_prefix(1);
-            if (na.size() != nb.size()) return na.size() < nb.size();
-            if (na != nb) return na < nb;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        if (a[i] != b[j]) return a[i] < b[j];
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
+// Connector order as the kernel numbers them: DP-1, DP-2, DP-10, then HDMI-A-1. The kernel prints
+// "%s-%d", never a leading zero, so glibc's version order is exactly that order.
+bool naturallyBefore(const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; }
 
 struct Connector {
     int card = -1;       // index into the session's cards

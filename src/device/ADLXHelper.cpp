@@ -2,10 +2,10 @@
 #include "ADLXHelper.h"
 
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 ADLXHelper::ADLXHelper(std::string folder) : m_folder(std::move(folder)) {}
@@ -13,12 +13,12 @@ ADLXHelper::ADLXHelper(std::string folder) : m_folder(std::move(folder)) {}
 ADLXHelper::~ADLXHelper() { StopRuntime(); }
 
 std::string ADLXHelper::ExecutableFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (length <= 0) return {};
-    std::string exe(path, static_cast<std::size_t>(length));
-    const std::size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+    // Called before any QCoreApplication exists, so the kernel's link is read directly; a path of
+    // any length comes back whole.
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !exe.has_parent_path()) return {};
+    return exe.parent_path().string();
 }
 
 namespace {
