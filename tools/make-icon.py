@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program icon (a particle streaking across a dark disc) at 256, 128, 64 and 32 pixels,
 or at the sizes given after the folder (the icon theme also wants 48)."""
 import math
