@@ -13,6 +13,16 @@
 namespace {
 ADLXHelper g_adlxHelper;
 
+QtMessageHandler g_toolkitHandler = nullptr;
+
+// Run as root from sudo or a service, the session's XDG_RUNTIME_DIR is not set and the toolkit
+// says so while it sets up the offscreen platform, which uses no runtime folder: only that line
+// is dropped, every other message goes where it went.
+void WithoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    g_toolkitHandler(type, context, message);
+}
+
 // --apply shows no window and needs no display: the offscreen platform, chosen here on the
 // toolkit's command line, whatever the environment says.
 int RunApply(char* program, const CommandLine& command) {
@@ -20,7 +30,9 @@ int RunApply(char* program, const CommandLine& command) {
     static char offscreen[] = "offscreen";
     char* args[] = {program, platformOption, offscreen, nullptr};
     int count = 3;
+    g_toolkitHandler = qInstallMessageHandler(WithoutRuntimeFolderNotice);
     QApplication application(count, args);
+    qInstallMessageHandler(g_toolkitHandler);
     HeadlessPrompts prompts(command.profile);
     CTachyonApp app(g_adlxHelper, prompts);
     if (!app.Started()) return app.ExitCode();

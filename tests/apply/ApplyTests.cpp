@@ -64,6 +64,10 @@ protected:
         env.insert(QStringLiteral("TACHYON_SIM_TRACE"), tracePath);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
         for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
+        // An empty value stands for a variable the caller's environment does not have at all.
+        for (const QString& name : extra.keys()) {
+            if (extra.value(name).isEmpty()) env.remove(name);
+        }
         process.setProcessEnvironment(env);
         process.start(QString::fromStdString(ADLXHelper::ExecutableFolder()) + QStringLiteral("/tachyon"),
                       args);
@@ -142,6 +146,20 @@ TEST_F(ApplyCommand, AppliesTheTuningAndFanSettersInTheOrderOfPlusThenReadsBackA
                                       "Fan point 4 speed (%): 100\n"
                                       "Fan point 4 temperature (°C): 95\n"
                                       "Zero RPM: 0\n"));
+}
+
+TEST_F(ApplyCommand, RunAsRootWithoutASessionItsStandardErrorHoldsNoToolkitNoticeAboutTheRuntimeFolder) {
+    // sudo and the boot service start it without XDG_RUNTIME_DIR.
+    QProcessEnvironment withoutSession;
+    withoutSession.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString());
+    const ProgramRun applied = Tachyon({QStringLiteral("--apply"), WriteProfile(Gpu0Profile())}, withoutSession);
+    EXPECT_EQ(applied.exitCode, 0);
+    EXPECT_EQ(applied.err.toStdString(), "");
+    const ProgramRun refused =
+        Tachyon({QStringLiteral("--apply"), WriteFile(QStringLiteral("notes.xml"), "<notes/>\n")}, withoutSession);
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_EQ(refused.err.toStdString(),
+              QStringLiteral("tachyon: %1: not a Tachyon profile\n").arg(folder.filePath("notes.xml")).toStdString());
 }
 
 TEST_F(ApplyCommand, PicksTheGpuTheProfileNamesAndSkipsWhatItDoesNotSupport) {
