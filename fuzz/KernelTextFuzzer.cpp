@@ -4,6 +4,7 @@
 // the text, trailing NUL padding changes nothing, and a reading printed the kernel's way reads
 // back the same. A monitor name is printable text that stands in the bytes as given.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -142,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // The same text followed by a block of NULs, as some captured trees are padded: every reader
     // must read from it what it reads from the text.
-    const std::string padded = std::string(text) + std::string(kPadding, '\0');
+    // One allocation of exactly that size, so a read past its end is still caught.
+    std::string padded(size + kPadding, '\0');
+    std::copy(text.begin(), text.end(), padded.begin());
     checkOdClkVoltage(text, padded);
     checkFanCtrl(text, padded);
     checkSensors(text, padded);

@@ -37,6 +37,10 @@ TEST(KernelTextLines, SplitAtNewlinesAndNulsTrimmedWithEmptyOnesDropped) {
         {"active\n"s + std::string(4089, '\0'), {"active"}},
         // A NUL in the middle of a line cuts it, as it does the kernel's text.
         {"0: 80\0" "0Mhz\n"s, {"0: 80", "0Mhz"}},
+        // NUL runs of every length against the eight-byte steps that pass over them.
+        {"a"s + std::string(13, '\0') + "b" + std::string(7, '\0') + "\n" + std::string(16, '\0') + " c\n\0"s,
+         {"a", "b", "c"}},
+        {std::string(8, '\0') + "x" + std::string(9, '\0') + "\ny", {"x", "y"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 40)));
@@ -50,6 +54,38 @@ TEST(KernelTextLines, SplitAtNewlinesAndNulsTrimmedWithEmptyOnesDropped) {
         EXPECT_EQ(walk(c.text), c.lines);
         EXPECT_EQ(static_cast<std::size_t>(std::distance(all.begin(), all.end())), c.lines.size());
     }
+}
+
+TEST(KernelTextPadding, BlanksNewlinesAndNulRunsOfAnyLengthComeOffBothEndsOnly) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"2500\n", "2500"},
+        {std::string(9, '\0') + " 12 \n" + std::string(4095, '\0'), "12"},
+        {"\n"s + std::string(8, '\0') + "\n7\n" + std::string(9, '\0') + "\n" + std::string(8, '\0'), "7"},
+        {"1"s + std::string(8, '\0') + " 2", "1"s + std::string(8, '\0') + " 2"},
+        {std::string(16, '\0'), ""},
+        {"", ""},
+    };
+    for (const auto& [text, trimmed] : cases) {
+        SCOPED_TRACE(testing::PrintToString(text.substr(0, 40)));
+        EXPECT_EQ(trimPadding(text), trimmed);
+    }
+}
+
+TEST(KernelTextKeys, BlankRunsBecomeOneSpaceAndAKeyWithNoneIsNotCopied) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"CCLK_RANGE  in\tCore0", "CCLK_RANGE in Core0"},
+        {" FAN_CURVE(hotspot temp) ", "FAN_CURVE(hotspot temp)"},
+        {"A \tB\r", "A B"},
+        {"A\tB", "A B"},
+        {"", ""},
+    };
+    std::string storage = "left over from an earlier line";
+    for (const auto& [key, collapsed] : cases) {
+        SCOPED_TRACE(testing::PrintToString(key));
+        EXPECT_EQ(collapseBlanks(key, storage), collapsed);
+    }
+    const std::string_view kernelKey = "VDDC_CURVE_SCLK[0]";
+    EXPECT_EQ(collapseBlanks(kernelKey, storage).data(), kernelKey.data());
 }
 
 TEST(KernelTextQuantities, KeepsTwoAndCountsEveryOne) {

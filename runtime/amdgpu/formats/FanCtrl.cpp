@@ -36,12 +36,13 @@ FanCurve parseFanCurve(std::string_view input) {
     enum class Section { None, Unknown, Points, Range };
     FanCurve curve;
     Section section = Section::None;
+    std::string keyStorage;
     for (const std::string_view raw : text::lines(input)) {
         const text::KeyedLine line = text::splitKey(raw);
         const bool header = text::isHeader(line);
         // Outside a section this reader knows, only a header means anything.
         if (!header && (section == Section::None || section == Section::Unknown)) continue;
-        const std::string key = text::collapseBlanks(line.key);
+        const std::string_view key = text::collapseBlanks(line.key, keyStorage);
         const bool rangeKeyCutShort = section == Section::Range && key.starts_with("FAN_CURVE(");
         if (header && !rangeKeyCutShort) {
             if (line.key == "OD_FAN_CURVE") {
@@ -90,9 +91,11 @@ FanSetting parseFanSetting(std::string_view input) {
     Section section = Section::None;
     int linesInSection = 0;
     const text::Lines lines = text::lines(input);
-    for (auto at = lines.begin(); at != lines.end(); ++at) {
+    // The line after each one is found once, and tells whether this one is the last.
+    for (auto at = lines.begin(), next = at; at != lines.end(); at = next) {
+        ++next;
         const text::KeyedLine line = text::splitKey(*at);
-        if (std::next(at) == lines.end() && !lastLineEnded(input) && !text::isHeader(line)) {
+        if (next == lines.end() && !lastLineEnded(input) && !text::isHeader(line)) {
             ++setting.unparsedLines;
             break;
         }

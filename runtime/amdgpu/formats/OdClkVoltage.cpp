@@ -146,21 +146,22 @@ OdClkVoltage parseOdClkVoltage(std::string_view input) {
     OdClkVoltage od;
     Section section = Section::None;
     int linesInSection = 0;
+    std::string keyStorage;
     for (const std::string_view raw : text::lines(input)) {
         const text::KeyedLine line = text::splitKey(raw);
         const bool header = text::isHeader(line);
         // Outside a section this reader knows, only a header means anything.
         if (!header && (section == Section::None || section == Section::Unknown)) continue;
-        const std::string key = text::collapseBlanks(line.key);
+        const std::string_view key = text::collapseBlanks(line.key, keyStorage);
         // A name followed by nothing opens a section, except a range key cut short.
         if (header && !(section == Section::Range && rangeSlot(od.ranges, key))) {
             section = sectionNamed(key);
             linesInSection = 0;
             if (section == Section::Unknown) continue;
             od.recognised = true;
-            if (std::string_view(key).starts_with(kCclkCorePrefix)) {
+            if (key.starts_with(kCclkCorePrefix)) {
                 const std::optional<int> core =
-                    text::toInt(std::string_view(key).substr(kCclkCorePrefix.size()));
+                    text::toInt(key.substr(kCclkCorePrefix.size()));
                 if (core && *core >= 0 && !od.cclkCore) {
                     od.cclkCore = core;
                 } else {

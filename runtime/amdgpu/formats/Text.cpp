@@ -4,6 +4,7 @@
 #include "formats/Text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace amdgpu::text {
@@ -24,6 +25,23 @@ constexpr auto kPadding = [] {
 }();
 
 bool isPadding(char c) { return kPadding[static_cast<unsigned char>(c)]; }
+
+// A capture's NUL run, passed over eight bytes a step, forwards from p or backwards from end.
+const char* pastZeroWords(const char* p, const char* end) {
+    for (std::uint64_t word = 0; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, sizeof word);
+        if (word != 0) break;
+    }
+    return p;
+}
+
+const char* beforeZeroWords(const char* begin, const char* end) {
+    for (std::uint64_t word = 0; end - begin >= 8; end -= 8) {
+        std::memcpy(&word, end - 8, sizeof word);
+        if (word != 0) break;
+    }
+    return end;
+}
 
 // The first c at or after from, or the text's size: memchr, since the text may be a page of
 // anything and this is the one pass every reader makes over all of it.
@@ -50,7 +68,9 @@ std::string_view trim(std::string_view s) {
 std::string_view trimPadding(std::string_view s) {
     const char* begin = s.data();
     const char* end = begin + s.size();
+    begin = pastZeroWords(begin, end);
     while (begin < end && isPadding(*begin)) ++begin;
+    end = beforeZeroWords(begin, end);
     while (end > begin && isPadding(end[-1])) --end;
     return {begin, static_cast<std::size_t>(end - begin)};
 }
@@ -67,7 +87,9 @@ void Lines::iterator::advance() {
     while (next_ != std::string_view::npos) {
         // What comes before a line's first word is dropped anyway: runs of NULs and empty lines
         // are passed over here, without a search for the next break each.
-        while (next_ < size && isPadding(text_.data()[next_])) ++next_;
+        const char* const data = text_.data();
+        next_ = static_cast<std::size_t>(pastZeroWords(data + next_, data + size) - data);
+        while (next_ < size && isPadding(data[next_])) ++next_;
         if (next_ == size) break;
         if (newline_ < next_) newline_ = findFrom(text_, next_, '\n');
         if (nul_ < next_) nul_ = findFrom(text_, next_, '\0');
@@ -92,20 +114,24 @@ KeyedLine splitKey(std::string_view line) {
     return {true, trim(line.substr(0, colon)), trim(line.substr(colon + 1))};
 }
 
-std::string collapseBlanks(std::string_view key) {
+std::string_view collapseBlanks(std::string_view key, std::string& storage) {
     key = trim(key);
-    std::string out;
-    out.reserve(key.size());
+    bool collapsed = true;
+    for (std::size_t i = 0; i < key.size() && collapsed; ++i) {
+        if (isBlank(key[i])) collapsed = key[i] == ' ' && !isBlank(key[i + 1]);  // trimmed: i + 1 is in key
+    }
+    if (collapsed) return key;
+    storage.clear();
     // Whole words at a time: a key may be a long run of anything.
     for (std::size_t i = 0; i < key.size();) {
         std::size_t end = i;
         while (end < key.size() && !isBlank(key[end])) ++end;
-        if (!out.empty()) out.push_back(' ');
-        out.append(key.substr(i, end - i));
+        if (!storage.empty()) storage.push_back(' ');
+        storage.append(key.substr(i, end - i));
         i = end;
         while (i < key.size() && isBlank(key[i])) ++i;
     }
-    return out;
+    return storage;
 }
 
 bool isName(std::string_view key) { return !key.empty() && isLetter(key.front()); }

@@ -105,7 +105,9 @@ struct KeyedLine {
 KeyedLine splitKey(std::string_view line);
 
 // The key with every run of blanks made one space: "CCLK_RANGE  in\tCore0" -> "CCLK_RANGE in Core0".
-std::string collapseBlanks(std::string_view key);
+// A key that has none to collapse, as the kernel prints nearly all, is the key itself; another is
+// written into storage, which a reader keeps across its lines.
+std::string_view collapseBlanks(std::string_view key, std::string& storage);
 
 // A key that names a section or a range entry starts with a letter; one that starts with a digit
 // or a sign is a level index.
