@@ -79,6 +79,10 @@ package: deps
 	  -DCMAKE_SHARED_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
 	  -DTACHYON_SYSTEMD_UNIT_DIR=/lib/systemd/system -DTACHYON_SYSTEMD_SLEEP_DIR=/lib/systemd/system-sleep \
 	  -DTACHYON_BUILD_TESTS=OFF $(CMAKE_FLAGS) > /dev/null
+	@grep -q '^TACHYON_PACKAGE_MAINTAINER:INTERNAL=.' $(PACKAGE_DIR)/CMakeCache.txt || { \
+	  echo "make package: the package needs its maintainer's name and address; set DEBFULLNAME and DEBEMAIL" >&2; \
+	  echo "(as for dch), or git's user.name and user.email, or CMAKE_FLAGS='-DTACHYON_MAINTAINER=\"Name <address>\"'" >&2; \
+	  exit 1; }
 	@cmake --build $(PACKAGE_DIR) -j $(JOBS) --target tachyon_installables
 	@cd $(PACKAGE_DIR) && cpack -G DEB
 	@sh tests/install/package.sh tests/install/layout.txt $(PACKAGE_DIR)
