@@ -8,7 +8,7 @@ source_dir="$(cd "$(dirname "$0")/.." && pwd)"
 build_dir="${1:-build}"
 log="$build_dir/clang-tidy.log"
 pattern="^$source_dir/(adlx|bench|runtime|src|tools)/"
-files="$(grep -Eo "\"file\": \"$source_dir/(adlx|bench|runtime|src|tools)/[^\"]*" "$build_dir/compile_commands.json" | sort -u | wc -l)"
+files="$(grep -Eo "\"file\": \"[^\"]*" "$build_dir/compile_commands.json" | cut -d'"' -f4 | sort -u | grep -Ec "$pattern" || true)"
 if run-clang-tidy -p "$build_dir" -quiet -j "$(nproc)" "$pattern" > "$log" 2>&1; then
   echo "[ figures  ] clang-tidy: $files files, 0 findings"
 else

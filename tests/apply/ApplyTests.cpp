@@ -63,10 +63,13 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("TACHYON_SIM_TRACE"), tracePath);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
-        for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
         // An empty value stands for a variable the caller's environment does not have at all.
         for (const QString& name : extra.keys()) {
-            if (extra.value(name).isEmpty()) env.remove(name);
+            if (extra.value(name).isEmpty()) {
+                env.remove(name);
+            } else {
+                env.insert(name, extra.value(name));
+            }
         }
         process.setProcessEnvironment(env);
         process.start(QString::fromStdString(ADLXHelper::ExecutableFolder()) + QStringLiteral("/tachyon"),
